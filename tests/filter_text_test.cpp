@@ -1,0 +1,79 @@
+#include "app/filter_text.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+
+namespace {
+
+struct Case {
+  String name, input, output;
+};
+
+// Reads the shared case table: <name> "<input>" "<output>" per line.
+Vector<Case> LoadCases() {
+  std::ifstream file(CONVERSION_CASES, std::ios::binary);
+  std::stringstream text;
+  text << file.rdbuf();
+  Vector<Case> cases;
+  ForEachPiece(text.str(), '\n', false, [&](std::string_view line) {
+    if (line[0] == '#') return;
+    Case c;
+    std::size_t space = line.find(' ');
+    c.name = line.substr(0, space);
+    std::string_view rest = line.substr(line.find('"'));
+    bool ok = TakeCQuoted(rest, c.input);
+    rest.remove_prefix(std::min(rest.find('"'), rest.size()));
+    ok = ok && TakeCQuoted(rest, c.output);
+    EXPECT_TRUE(ok) << "malformed case: " << line;
+    cases.push_back(c);
+  });
+  return cases;
+}
+
+// Hands bytes over one at a time, to show the output does not depend on how
+// it is cut.
+class ByteOutStream : public OutStream {
+ public:
+  void Put(std::string_view bytes) override {
+    for (char c : bytes) data += c;
+    ++calls;
+  }
+  String data;
+  int calls = 0;
+};
+
+}  // namespace
+
+TEST(FilterTextTest, SharedCaseTable) {
+  Vector<Case> cases = LoadCases();
+  ASSERT_FALSE(cases.empty()) << "no cases read from " << CONVERSION_CASES;
+  for (const Case& c : cases) EXPECT_EQ(ConvertFilterText(c.input), c.output) << c.name;
+}
+
+TEST(FilterTextTest, BlankInputPutsNothing) {
+  ByteOutStream out;
+  String text = " \r\n\t";
+  ConvertFilterText(text, out);
+  EXPECT_EQ(out.calls, 0);
+}
+
+TEST(FilterTextTest, ManyLinesKeepOrderAndSeparators) {
+  String in, names, values;
+  for (int i = 0; i < 1000; ++i) {
+    String n = std::to_string(i);
+    in += "k" + n + " :\tv" + n + "\r\n";
+    names += (i ? ",\"k" : "\"k") + n + "\"";
+  }
+  // Each tab became a second colon, so every value is empty.
+  for (int i = 0; i < 1000; ++i) values += i ? ",\"\"" : "\"\"";
+  EXPECT_EQ(ConvertFilterText(in), names + "\n" + values + "\n");
+}
+
+TEST(FilterTextTest, LongNameAndValueSurviveWhole) {
+  String name(1 << 20, 'n'), value(1 << 20, 'v');
+  EXPECT_EQ(ConvertFilterText(name + ":" + value),
+            "\"" + name + "\"\n\"" + value + "\"\n");
+}
