@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <random>
 #include <sstream>
+
+#include "plain_filter_text.h"
 
 
 namespace {
@@ -51,6 +54,23 @@ TEST(FilterTextTest, SharedCaseTable) {
   Vector<Case> cases = LoadCases();
   ASSERT_FALSE(cases.empty()) << "no cases read from " << CONVERSION_CASES;
   for (const Case& c : cases) EXPECT_EQ(ConvertFilterText(c.input), c.output) << c.name;
+}
+
+TEST(FilterTextTest, PlainImplementationAgreesOnTheCaseTable) {
+  for (const Case& c : LoadCases()) EXPECT_EQ(PlainConvertFilterText(c.input), c.output) << c.name;
+}
+
+TEST(FilterTextTest, AgreesWithPlainImplementationOnRandomTexts) {
+  // Texts built from the pieces that matter, so that joins, blanks, colons
+  // and zero bytes meet often.
+  const String parts[] = {"Ten", "ant", "Tenant", "Land", "lord", "Loc", "ation", ":", "\t", "\n",
+                          "\r", " ", String(1, '\0'), "a", "\"", ",", "\xFF", "Location"};
+  std::mt19937 rng(12345);
+  for (int round = 0; round < 20000; ++round) {
+    String text;
+    for (int n = rng() % 24; n > 0; --n) text += parts[rng() % std::size(parts)];
+    ASSERT_EQ(ConvertFilterText(text), PlainConvertFilterText(text)) << CEscape(text);
+  }
 }
 
 TEST(FilterTextTest, BlankInputPutsNothing) {
