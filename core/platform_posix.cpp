@@ -96,8 +96,12 @@ LoadResult ReadWholeFile(const String& path, String& data) {
           if (n < 0 && errno == EINTR) continue;
           if (n < 0) break;
           if (n == 0) {
-            data.resize(got);
-            result = LoadResult::kOk;
+            // Fewer bytes than the file held when opened: it was cut short
+            // under us, so what was read is not the file.
+            if (got >= size) {
+              data.resize(got);
+              result = LoadResult::kOk;
+            }
             break;
           }
           got += static_cast<std::size_t>(n);
