@@ -30,15 +30,16 @@ def large_input(lines):
     return b''.join(b'Key%d\tLocation value %d\r\n' % (i, i) for i in range(lines))
 
 
-def convert(data):
-    """What one unfaulted run makes of `data` (None: no file)."""
+def convert(data, *args, name='filter.tmp'):
+    """The file `name` after one unfaulted run on a filter.tmp of `data`
+    (None: no file)."""
     d = ToolDir()
     try:
         if data is not None:
             d.write(data)
-        result = d.run()
+        result = d.run(*args)
         assert result.returncode == 0, result
-        return d.read()
+        return d.read(name)
     finally:
         d.cleanup()
 
@@ -130,11 +131,11 @@ class InjectedSyscallFaults(FaultTest):
     # EINTR must be retried or taken as a failure like the others.
     FAULTS = ('error=ENOSPC', 'error=EIO', 'error=EROFS', 'error=EINTR', 'signal=KILL')
     SCENARIOS = {
-        # name: filter.tmp before (None: absent), arguments, files it may add
-        'rewrite': (large_input(5000), [], []),  # the output takes several writes
-        'create': (None, [], []),
-        'blank': (b' \r\n\t', [], []),
-        'export': (b'A:1\n', ['--export-tr'], ['all.tr']),  # filter.tmp stays
+        # name: filter.tmp before (None: absent), arguments, file it may add
+        'rewrite': (large_input(5000), [], None),  # the output takes several writes
+        'create': (None, [], None),
+        'blank': (b' \r\n\t', [], None),
+        'export': (b'A:1\n', ['--export-tr'], 'all.tr'),  # filter.tmp stays
     }
 
     def setUp(self):
@@ -161,15 +162,17 @@ class InjectedSyscallFaults(FaultTest):
         names.discard('execve')  # strace's own start of the tool
         return sorted(names)
 
-    def step(self, name, before, args, adds, after, call, fault):
+    def step(self, name, before, args, allowed, call, fault):
         """Runs the tool with the Nth `call` failing for N = 1, 2, ...;
-        gives the problems found and the number of calls failed."""
+        gives the problems found and the number of calls failed. `allowed`
+        maps each file the run may write to the contents it may have
+        afterwards (None: absent)."""
         problems = []
         n = 1
         while n < 1000:
             d = ToolDir()
             elsewhere = tempfile.mkdtemp(prefix='filterconv-cwd-')
-            log = os.path.join(elsewhere + '.log')
+            log = elsewhere + '.log'
             try:
                 if before is not None:
                     d.write(before)
@@ -183,15 +186,16 @@ class InjectedSyscallFaults(FaultTest):
                 if 'INJECTED' not in trace and not killed:
                     return problems, n - 1
                 where = '%s, %s, %s when=%d' % (name, call, fault, n)
-                state = d.read() if os.path.exists(d.filter) else None
-                if state not in (before, after):
-                    problems.append('%s: filter.tmp holds neither the old nor the new bytes: %r'
-                                    % (where, state[:80]))
+                for file, contents in allowed.items():
+                    path = os.path.join(d.path, file)
+                    state = d.read(file) if os.path.exists(path) else None
+                    if state not in contents:
+                        problems.append('%s: %s holds neither the old nor the new bytes: %r'
+                                        % (where, file, state if state is None else state[:80]))
                 if os.listdir(elsewhere):
                     problems.append('%s: wrote into the working directory: %s'
                                     % (where, os.listdir(elsewhere)))
-                others = [f for f in d.listing()
-                          if f not in [os.path.basename(d.exe), 'filter.tmp'] + adds]
+                others = [f for f in d.listing() if f != os.path.basename(d.exe) and f not in allowed]
                 if killed:
                     if any(not TEMP_NAME.match(f) for f in others):
                         problems.append('%s: left %s' % (where, others))
@@ -219,11 +223,13 @@ class InjectedSyscallFaults(FaultTest):
     def test_every_file_call_fails_in_turn(self):
         jobs = []
         for name, (before, args, adds) in self.SCENARIOS.items():
-            after = before if args else convert(before)
+            new = convert(before, *args, name=adds or 'filter.tmp')
+            allowed = {'filter.tmp': {before, new}} if not adds else {'filter.tmp': {before},
+                                                                       adds: {None, new}}
             calls = self.traced_calls(before, args)
-            for call in ('openat', 'fsync', 'rename', 'close') + (('write',) if after else ()):
+            for call in ('openat', 'fsync', 'rename', 'close') + (('write',) if new else ()):
                 self.assertIn(call, calls, name)
-            jobs += [(name, before, args, adds, after, call, fault)
+            jobs += [(name, before, args, allowed, call, fault)
                      for call in calls for fault in self.FAULTS]
         problems = []
         runs = 0
