@@ -4,7 +4,9 @@
 #include "core/file.h"
 
 void ConvertFilterFile() {
-  String path = AppendFileName(GetFileDirectory(GetExeFilePath()), "filter.tmp");
+  String exe = GetExeFilePath();
+  if (exe.empty()) return;  // the file's directory is unknown: touch nothing
+  String path = AppendFileName(GetFileDirectory(exe), "filter.tmp");
   String text;
   // Only a missing file reads as empty; one that cannot be read keeps its bytes.
   if (LoadFile(path, text) == LoadResult::kFailed) return;

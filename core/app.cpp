@@ -27,11 +27,14 @@ void AppInit(int argc, const char* const* argv) {
   g_language = "enUS";
   g_args.assign(argv + (argc > 0 ? 1 : 0), argv + (argc > 0 ? argc : 0));
   g_env = platform::EnvironmentVariables();
-  String dir = GetFileDirectory(GetExeFilePath());
-  LoadTranslationFiles(dir);
+  // With the executable's path unknown its directory is too: then no file
+  // is read or written, rather than one in the working directory.
+  String exe = GetExeFilePath();
+  String dir = GetFileDirectory(exe);
+  if (!exe.empty()) LoadTranslationFiles(dir);
   for (std::size_t i = 0; i < g_args.size(); ++i) {
     if (g_args[i] == "--export-tr") {
-      ExportTranslations(dir, i + 1 < g_args.size() ? g_args[i + 1] : String());
+      if (!exe.empty()) ExportTranslations(dir, i + 1 < g_args.size() ? g_args[i + 1] : String());
       std::exit(0);
     }
   }
@@ -63,7 +66,7 @@ void Panic(const String& message) {
   String exe = GetExeFilePath();
   String log = "* " + exe + " " + platform::LocalTimeText() + ", user: " + platform::UserName() +
                "\n****************** PANIC: " + message + "\n";
-  platform::WriteNewFile(ForceExt(exe, ".log"), log);
+  if (!exe.empty()) platform::WriteNewFile(ForceExt(exe, ".log"), log);
   platform::WriteStdErr(message + "\n");
   std::abort();
 }

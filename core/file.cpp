@@ -49,8 +49,12 @@ void ReplaceStateDeleter::operator()(ReplaceState* s) const {
   platform::DeleteReplace(s);
 }
 
-FileReplacer::FileReplacer(const String& path) : state_(platform::BeginReplace(path)) {
-  if (state_) buffer_.reserve(kBufferSize);
+FileReplacer::FileReplacer(const String& path) {
+  // The buffer comes first: from the temporary file's creation to its rename
+  // nothing is allocated, so running out of memory, which is fatal and
+  // unwinds nothing, cannot leave the temporary file behind.
+  buffer_.reserve(kBufferSize);
+  state_.reset(platform::BeginReplace(path));
 }
 
 FileReplacer::~FileReplacer() = default;

@@ -18,10 +18,26 @@ void Completes() { ++g_steps; }
 void ThrowsOther() { throw std::runtime_error("other"); }
 void ThrowsExc() { throw Exc("broken \"thing\""); }
 char* volatile g_block = nullptr;  // keeps the allocation from being optimised away
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ADDRESS_SANITIZER 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(ADDRESS_SANITIZER)
+// AddressSanitizer's operator new reports a failed allocation itself and
+// never calls the new handler, so here the handler is called as a failing
+// operator new calls it.
+void RunsOutOfMemory() {
+  std::new_handler handler = std::get_new_handler();
+  ASSERT_NE(handler, nullptr);
+  handler();
+}
+#else
 void RunsOutOfMemory() {
   g_block = new char[std::size_t(1) << 50];
   delete[] g_block;
 }
+#endif
 }  // namespace
 
 TEST(AppTest, StartUpKeepsArgumentsAfterTheProgramName) {
