@@ -9,3 +9,6 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # Every executable, the tests too, runs without the compiler's DLLs.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
+# The static run-time libraries bring debugging sections; a release build
+# ships without them.
+set(CMAKE_EXE_LINKER_FLAGS_RELEASE_INIT "-s")
