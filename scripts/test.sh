@@ -16,3 +16,6 @@ cmake --build build-asan -j"$(nproc)"
 
 # The text conversion fuzzed for a minute; any finding fails.
 bash scripts/fuzz.sh 60
+
+# Then the Windows build (cross-compiled, tested under Wine).
+bash scripts/test-windows.sh

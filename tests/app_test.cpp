@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <new>
+#include <regex>
 #include <stdexcept>
 
 #include "core/file.h"
@@ -72,6 +73,10 @@ TEST(AppTest, ExcGoesToTheFatalErrorHandler) {
   std::remove(log.c_str());
   EXPECT_EQ(text.rfind("* " + GetExeFilePath() + " ", 0), 0u) << text;
   EXPECT_NE(text.find("\n****************** PANIC: broken \"thing\"\n"), String::npos) << text;
+  // The header's local time and user name, as the platform gives them.
+  String header = text.substr(0, text.find('\n'));
+  EXPECT_TRUE(std::regex_match(header, std::regex(R"(\* .+ \d{4}-\d\d-\d\d \d\d:\d\d:\d\d, user: [^\x00]*[^\s\x00])")))
+      << header;
 }
 
 TEST(AppTest, RunningOutOfMemoryIsFatal) {

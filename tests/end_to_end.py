@@ -4,6 +4,7 @@ directory, a filter.tmp beside it, then the bytes of filter.tmp, the exit
 code and the output streams are checked."""
 
 import argparse
+import functools
 import os
 import re
 import shutil
@@ -16,6 +17,7 @@ import unittest
 HERE = os.path.dirname(os.path.abspath(__file__))
 EXE = None          # the tool under test
 RUNNER = []         # command put before the executable (an emulator), if any
+WINDOWS = False     # the tool is a Windows executable (run under Wine here)
 NOBODY = 65534
 
 
@@ -52,7 +54,21 @@ def load_cases():
     return cases
 
 
+def posix_only(why):
+    """Marks a test of something that only the POSIX build has."""
+    def wrap(test):
+        @functools.wraps(test)
+        def run(self):
+            if WINDOWS:
+                self.skipTest('POSIX only: ' + why)
+            test(self)
+        return run
+    return wrap
+
+
 def can_drop_privileges():
+    if WINDOWS:
+        return 'POSIX only: the Windows build does not use POSIX users and permission bits'
     if os.geteuid() != 0:
         return 'not running as root, so the tool cannot be run as another user'
     if shutil.which('setpriv') is None:
@@ -63,16 +79,18 @@ def can_drop_privileges():
 class ToolDir:
     """A fresh directory holding a copy of the tool."""
 
-    def __init__(self):
-        self.path = tempfile.mkdtemp(prefix='filterconv-e2e-')
+    def __init__(self, prefix='filterconv-e2e-', sub=''):
+        self.root = tempfile.mkdtemp(prefix=prefix)
+        self.path = os.path.join(self.root, sub)
+        os.makedirs(self.path, exist_ok=True)
         os.chmod(self.path, 0o755)
         self.exe = os.path.join(self.path, os.path.basename(EXE))
         shutil.copy2(EXE, self.exe)
         self.filter = os.path.join(self.path, 'filter.tmp')
 
     def cleanup(self):
-        subprocess.run(['chmod', '-R', 'u+rwX', self.path], check=False)
-        shutil.rmtree(self.path, ignore_errors=True)
+        subprocess.run(['chmod', '-R', 'u+rwX', self.root], check=False)
+        shutil.rmtree(self.root, ignore_errors=True)
 
     def write(self, data, name='filter.tmp'):
         with open(os.path.join(self.path, name), 'wb') as f:
@@ -83,9 +101,28 @@ class ToolDir:
             return f.read()
 
     def run(self, *args, prefix=(), **kw):
-        # Started from another directory: the tool must find its own.
-        return subprocess.run(list(prefix) + RUNNER + [self.exe] + list(args), cwd='/',
-                              stdin=subprocess.DEVNULL, capture_output=True, timeout=60, **kw)
+        # Started from another directory: the tool must find its own. The
+        # output goes to files, not pipes: a server that the runner leaves
+        # behind (Wine's) would hold a pipe open for seconds after each run.
+        with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
+            result = subprocess.run(list(prefix) + RUNNER + [self.exe] + list(args), cwd='/',
+                                    stdin=subprocess.DEVNULL, stdout=out, stderr=err, timeout=60,
+                                    **kw)
+            out.seek(0)
+            err.seek(0)
+            result.stdout, result.stderr = out.read(), err.read()
+        return result
+
+    def windows_attrib(self, *args):
+        """Runs Windows' attrib in the directory; returns the attribute
+        letters it shows before the file's full path ("A R C:\\...")."""
+        with tempfile.TemporaryFile() as out:
+            subprocess.run(RUNNER + ['attrib'] + list(args), cwd=self.path,
+                           stdin=subprocess.DEVNULL, stdout=out, check=True, timeout=60)
+            out.seek(0)
+            text = out.read().decode('latin-1')
+        drive = re.search(r'[A-Za-z]:\\', text)
+        return set(text[:drive.start()].split()) if drive else set()
 
     def listing(self):
         return sorted(os.listdir(self.path))
@@ -186,6 +223,18 @@ class EndToEnd(unittest.TestCase):
         self.assertEqual(self.dir.read(), b'"A"\n"1"\n')
         self.assertOnlyFiles('filter.tmp')
 
+    def test_unusual_directory_paths(self):
+        for what, where in (
+                ('outside ASCII', dict(prefix='filterconv-e2e-Z\u00fcrich-\u6771\u4eac-')),
+                ('over 260 bytes', dict(sub=os.path.join('a' * 100, 'b' * 100, 'c' * 100)))):
+            with self.subTest(what):
+                tool = ToolDir(**where)
+                self.addCleanup(tool.cleanup)
+                tool.write(b'A:1\n')
+                self.assertQuietRun(tool.run())
+                self.assertEqual(tool.read(), b'"A"\n"1"\n')
+
+    @posix_only('Windows files have attributes instead, kept as the unit tests show')
     def test_permission_bits_are_kept(self):
         self.dir.write(b'A:1\n')
         os.chmod(self.dir.filter, 0o640)
@@ -193,6 +242,7 @@ class EndToEnd(unittest.TestCase):
         self.assertEqual(os.stat(self.dir.filter).st_mode & 0o7777, 0o640)
         self.assertEqual(self.dir.read(), b'"A"\n"1"\n')
 
+    @posix_only('Wine follows a POSIX link by itself; a Windows link is a reparse point')
     def test_symbolic_link_stays_and_target_is_rewritten(self):
         os.mkdir(os.path.join(self.dir.path, 'data'))
         target = os.path.join(self.dir.path, 'data', 'real.tmp')
@@ -205,6 +255,7 @@ class EndToEnd(unittest.TestCase):
             self.assertEqual(f.read(), b'"A"\n"1"\n')
         self.assertEqual(os.listdir(os.path.join(self.dir.path, 'data')), ['real.tmp'])
 
+    @posix_only('a file-size limit is a POSIX resource limit')
     def test_write_failing_part_way_keeps_the_old_bytes(self):
         if shutil.which('prlimit') is None:
             self.skipTest('prlimit is not installed')
@@ -233,13 +284,19 @@ class EndToEnd(unittest.TestCase):
         self.assertOnlyFiles('filter.tmp')
 
     def test_write_protected_file_is_left_as_it_is(self):
-        reason = can_drop_privileges()
-        if reason:
-            self.skipTest(reason)
         self.dir.write(b'A:1\n')
-        os.chmod(self.dir.filter, 0o644)  # root's, readable by all
-        os.chmod(self.dir.path, 0o777)    # a rename would be allowed
-        self.assertQuietRun(self.run_as_nobody())
+        if WINDOWS:
+            # The read-only attribute; Wine running as root would ignore it.
+            self.dir.windows_attrib('+r', 'filter.tmp')
+            self.assertQuietRun(self.dir.run())
+            self.assertIn('R', self.dir.windows_attrib('filter.tmp'))
+        else:
+            reason = can_drop_privileges()
+            if reason:
+                self.skipTest(reason)
+            os.chmod(self.dir.filter, 0o644)  # root's, readable by all
+            os.chmod(self.dir.path, 0o777)    # a rename would be allowed
+            self.assertQuietRun(self.run_as_nobody())
         self.assertEqual(self.dir.read(), b'A:1\n')
         self.assertOnlyFiles('filter.tmp')
 
@@ -262,12 +319,14 @@ class EndToEnd(unittest.TestCase):
 
 
 def main():
-    global EXE, RUNNER
+    global EXE, RUNNER, WINDOWS
     parser = argparse.ArgumentParser()
     parser.add_argument('--exe', required=True, help='the built tool')
     parser.add_argument('--runner', default='', help='command to start it with, e.g. an emulator')
     args, rest = parser.parse_known_args()
     EXE = os.path.abspath(args.exe)
+    with open(EXE, 'rb') as f:
+        WINDOWS = f.read(2) == b'MZ'
     RUNNER = args.runner.split() if args.runner else []
     unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
 
