@@ -1,5 +1,7 @@
 #include "core/file.h"
 
+#include <cstring>
+
 #include "core/platform.h"
 
 namespace {
@@ -50,31 +52,35 @@ void ReplaceStateDeleter::operator()(ReplaceState* s) const {
 }
 
 FileReplacer::FileReplacer(const String& path) : state_(platform::BeginReplace(path)) {
-  if (state_) buffer_.reserve(kBufferSize);
+  // Left uninitialised: a small output touches only the pages it fills.
+  if (state_) buffer_.reset(new char[kBufferSize]);
 }
 
 FileReplacer::~FileReplacer() = default;
 
 void FileReplacer::Put(std::string_view bytes) {
   if (!state_) return;
-  if (buffer_.size() + bytes.size() <= kBufferSize) {
-    buffer_.append(bytes);
+  // Most pieces are a few bytes: copy them into the buffer's free space.
+  if (bytes.size() <= kBufferSize - used_) {
+    std::memcpy(buffer_.get() + used_, bytes.data(), bytes.size());
+    used_ += bytes.size();
     return;
   }
   if (!Flush()) return;
   if (bytes.size() < kBufferSize) {
-    buffer_.append(bytes);
+    std::memcpy(buffer_.get(), bytes.data(), bytes.size());
+    used_ = bytes.size();
   } else if (!platform::WriteReplace(*state_, bytes.data(), bytes.size())) {
     state_.reset();
   }
 }
 
 bool FileReplacer::Flush() {
-  if (!buffer_.empty() && !platform::WriteReplace(*state_, buffer_.data(), buffer_.size())) {
+  if (used_ > 0 && !platform::WriteReplace(*state_, buffer_.get(), used_)) {
     state_.reset();
     return false;
   }
-  buffer_.clear();
+  used_ = 0;
   return true;
 }
 
