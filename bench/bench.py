@@ -21,42 +21,37 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 MiB = 1 << 20
 
-# (name, kind, size, timed rounds) for each mode. The pathological inputs try
-# to make the tool slower than linear.
+# (name, kind, size, rounds, rounds of the peers) for each mode. The awk and
+# Python versions take seconds on large inputs, so they sit out the later
+# rounds there. The pathological inputs try to make the tool slower than
+# linear; the full run takes them at two sizes to show how time grows.
+PATHOLOGICAL = [
+    ('one %s line', 'long-line'),
+    ('empty lines, %s', 'empty-lines'),
+    ('colons, %s', 'colons'),
+    ('TenTenTen, %s', 'tententen'),
+    ('TenTenantant, %s', 'tenantant'),
+]
 PLANS = {
     'full': [
-        ('200 B', 'labelled', 200, 301),
-        ('1 MiB', 'labelled', MiB, 31),
-        ('64 MiB', 'labelled', 64 * MiB, 7),
-        ('256 MiB', 'labelled', 256 * MiB, 5),
-        ('one 64 MiB line', 'long-line', 64 * MiB, 5),
-        ('empty lines, 64 MiB', 'empty-lines', 64 * MiB, 5),
-        ('colons, 64 MiB', 'colons', 64 * MiB, 5),
-        ('TenTenTen, 64 MiB', 'tententen', 64 * MiB, 5),
-        ('TenTenantant, 64 MiB', 'tenantant', 64 * MiB, 5),
-    ],
+        ('200 B', 'labelled', 200, 301, 301),
+        ('1 MiB', 'labelled', MiB, 31, 31),
+        ('64 MiB', 'labelled', 64 * MiB, 9, 3),
+        ('256 MiB', 'labelled', 256 * MiB, 5, 1),
+    ] + [(label % size, kind, mib * MiB, 5, 1) for label, kind in PATHOLOGICAL
+         for size, mib in (('16 MiB', 16), ('64 MiB', 64))],
     'quick': [
-        ('200 B', 'labelled', 200, 101),
-        ('1 MiB', 'labelled', MiB, 11),
-        ('64 MiB', 'labelled', 64 * MiB, 3),
-        ('256 MiB', 'labelled', 256 * MiB, 3),
-        ('one 64 MiB line', 'long-line', 64 * MiB, 1),
-        ('empty lines, 64 MiB', 'empty-lines', 64 * MiB, 1),
-        ('colons, 64 MiB', 'colons', 64 * MiB, 1),
-        ('TenTenTen, 64 MiB', 'tententen', 64 * MiB, 1),
-        ('TenTenantant, 64 MiB', 'tenantant', 64 * MiB, 1),
-    ],
-    # Seconds: checks the outputs agree and that the whole script works; its
-    # figures mean nothing.
+        ('200 B', 'labelled', 200, 101, 101),
+        ('1 MiB', 'labelled', MiB, 11, 11),
+        ('64 MiB', 'labelled', 64 * MiB, 5, 1),
+        ('256 MiB', 'labelled', 256 * MiB, 3, 1),
+    ] + [(label % '64 MiB', kind, 64 * MiB, 3, 1) for label, kind in PATHOLOGICAL],
+    # Seconds: checks that the outputs agree and that the whole script works;
+    # its figures mean nothing.
     'smoke': [
-        ('200 B', 'labelled', 200, 3),
-        ('1 MiB', 'labelled', MiB, 1),
-        ('one 1 MiB line', 'long-line', MiB, 1),
-        ('empty lines, 1 MiB', 'empty-lines', MiB, 1),
-        ('colons, 1 MiB', 'colons', MiB, 1),
-        ('TenTenTen, 1 MiB', 'tententen', MiB, 1),
-        ('TenTenantant, 1 MiB', 'tenantant', MiB, 1),
-    ],
+        ('200 B', 'labelled', 200, 3, 3),
+        ('1 MiB', 'labelled', MiB, 1, 1),
+    ] + [(label % '1 MiB', kind, MiB, 1, 1) for label, kind in PATHOLOGICAL],
 }
 
 TOOL, FLOOR, TR, AWK, PYTHON = 'filterconv', 'C floor', 'tr', 'awk', 'python'
@@ -157,10 +152,10 @@ def MakeCommands(build, work):
 
 def Generate(build, data, kind, size, seed):
     path = os.path.join(data, '%s-%d-%d.txt' % (kind, size, seed))
-    if not os.path.exists(path) or os.path.getsize(path) != size:
-        subprocess.run([os.path.join(build, 'bench', 'bench_generate'), kind, str(size), str(seed),
-                        path + '.part'], check=True)
-        os.replace(path + '.part', path)
+    if os.path.exists(path):
+        os.unlink(path)  # a fresh inode: links to the old one keep the old bytes
+    subprocess.run([os.path.join(build, 'bench', 'bench_generate'), kind, str(size), str(seed), path],
+                   check=True)
     return path
 
 
@@ -224,39 +219,44 @@ def main():
     if not plan:
         sys.exit('no such input in the %s plan' % args.mode)
 
-    results = []  # (label, size, {name: median seconds}, {name: peak bytes})
-    for label, kind, size, rounds in plan:
+    results = []  # (label, size, {name: median seconds}, {name: peak bytes}, rounds, kind)
+    for label, kind, size, rounds, peer_rounds in plan:
         input_path = Generate(build, data, kind, size, args.seed)
         CheckOutputs(commands, input_path, env)
         peaks = {name: PeakRss(commands[name], input_path, env, work) for name in TIMED}
         times = {name: [] for name in TIMED}
         for r in range(rounds):
-            for i in range(len(TIMED)):
-                name = TIMED[(r + i) % len(TIMED)]
+            names = TIMED if r < peer_rounds else [TOOL, FLOOR, TR]
+            for i in range(len(names)):
+                name = names[(r + i) % len(names)]
                 argv, stdin, stdout = commands[name].Prepare(input_path)
                 times[name].append(Spawn(argv, stdin, stdout, env))
                 commands[name].Clean()
         medians = {name: Median(t) for name, t in times.items()}
-        results.append((label, size, medians, peaks, rounds))
+        results.append((label, size, medians, peaks, '%d/%d' % (rounds, peer_rounds), kind))
         print('%-22s checked identical, timed %d rounds: filterconv %s' % (
             label, rounds, FormatTime(medians[TOOL])), file=sys.stderr, flush=True)
 
     print()
-    print('Whole-process wall time, median of the rounds (commands alternating); '
-          'filterconv / other: below 1 means filterconv is faster.')
+    print('Commands: filterconv %s; C floor bench/floor.c; tr %s; awk %s; python %s' % (
+        os.path.join(build, 'filterconv'), commands[TR].argv[0], commands[AWK].argv[0],
+        commands[PYTHON].argv[0]))
+    print()
+    print('Whole-process wall time, median of the rounds (commands alternating; rounds: '
+          'all commands / awk and python); filterconv / other: below 1 means filterconv is faster.')
     print()
     rows = []
-    for label, size, m, _, rounds in results:
+    for label, size, m, _, rounds, _ in results:
         rows.append([label, rounds] + [FormatTime(m[n]) for n in TIMED] +
                     ['%.2f' % (m[TOOL] / m[n]) for n in (FLOOR, TR, AWK, PYTHON)] +
                     ['%.0f' % (size / MiB / m[TOOL]) if size >= MiB else '-'])
-    PrintTable(['input', 'runs'] + TIMED + ['tool/floor', 'tool/tr', 'tool/awk', 'tool/python',
+    PrintTable(['input', 'rounds'] + TIMED + ['tool/floor', 'tool/tr', 'tool/awk', 'tool/python',
                                              'tool MiB/s'], rows)
     print()
     print('Peak resident memory (/usr/bin/time -v); goal for filterconv: 1.1 x size + 16 MiB.')
     print()
     rows = []
-    for label, size, _, p, _ in results:
+    for label, size, _, p, _, _ in results:
         limit = 1.1 * size + 16 * MiB
         rows.append([label, FormatSize(size)] + ['%.1f MiB' % (p[n] / MiB) for n in TIMED] +
                     ['%.1f MiB' % (limit / MiB), 'met' if p[TOOL] <= limit else 'NOT MET'])
@@ -281,6 +281,10 @@ def main():
         Goal('64 MiB file, python / filterconv', m[PYTHON] / m[TOOL], 10, at_most=False)
         if '256 MiB' in by_label:
             Goal('filterconv, 256 MiB / 64 MiB', by_label['256 MiB'][2][TOOL] / m[TOOL], 4.5)
+    for _, kind in PATHOLOGICAL:
+        sizes = {r[1]: r[2][TOOL] for r in results if r[5] == kind}
+        if 16 * MiB in sizes and 64 * MiB in sizes:
+            Goal('filterconv, %s 64 MiB / 16 MiB' % kind, sizes[64 * MiB] / sizes[16 * MiB], 4.5)
     worst = max(results, key=lambda r: r[3][TOOL] / (1.1 * r[1] + 16 * MiB))
     Goal('peak memory / (1.1 x size + 16 MiB), worst input (%s)' % worst[0],
          worst[3][TOOL] / (1.1 * worst[1] + 16 * MiB), 1)
