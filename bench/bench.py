@@ -2,12 +2,14 @@
 """Measures filterconv against its floors and against what a user would
 write instead. Run through bench/run.sh, which builds the programs first.
 
-For every input it checks that filterconv, the plain implementation, the
-awk program and the Python script give the same bytes, measures each
-command's peak resident memory with /usr/bin/time -v, then times whole
-processes: several rounds, each running every command once, the order
-turning by one each round so that the machine's noise falls on all alike.
-It prints the medians, the ratios and whether each goal is met."""
+For every input it runs each command once under /usr/bin/time -v, which
+gives its peak resident memory, and checks that filterconv, the plain
+implementation, the awk program and the Python script gave the same bytes.
+Then it times whole processes: several rounds, each running every command
+once (the slow awk and Python versions only in the first rounds on large
+inputs), the order turning by one each round so that the machine's noise
+falls on all alike. It prints the medians, the ratios and whether each goal
+is met."""
 
 import argparse
 import filecmp
@@ -106,8 +108,9 @@ def Spawn(argv, stdin, stdout, env):
     return elapsed
 
 
-def PeakRss(command, input_path, env, work):
-    """Peak resident memory in bytes of one run, from /usr/bin/time -v."""
+def RunMeasured(command, input_path, env, work):
+    """Runs once under /usr/bin/time -v; returns the peak resident memory in
+    bytes. The output stays in command.out."""
     report = os.path.join(work, 'time.txt')
     argv, stdin, stdout = command.Prepare(input_path)
     Spawn(['/usr/bin/time', '-v', '-o', report] + argv, stdin, stdout, env)
@@ -159,18 +162,22 @@ def Generate(build, data, kind, size, seed):
     return path
 
 
-def CheckOutputs(commands, input_path, env):
-    """Runs the tool, the plain implementation and the two peers once; all
-    must give the same bytes."""
+def CheckAndMeasure(commands, input_path, env, work):
+    """Runs every command once under /usr/bin/time. The tool, the plain
+    implementation and the two peers must give the same bytes. Returns each
+    timed command's peak memory."""
+    peaks = {}
     tool = commands[TOOL]
-    Spawn(*tool.Prepare(input_path), env)
-    for name in ('plain', AWK, PYTHON):
-        Spawn(*commands[name].Prepare(input_path), env)
-        if not filecmp.cmp(tool.out, commands[name].out, shallow=False):
+    peaks[TOOL] = RunMeasured(tool, input_path, env, work)
+    for name in ('plain', AWK, PYTHON, FLOOR, TR):
+        peaks[name] = RunMeasured(commands[name], input_path, env, work)
+        if name in ('plain', AWK, PYTHON) and not filecmp.cmp(tool.out, commands[name].out,
+                                                              shallow=False):
             sys.exit('MISMATCH on %s: filterconv and %s differ (%s, %s)' % (
                 input_path, name, tool.out, commands[name].out))
         commands[name].Clean()
     tool.Clean()
+    return peaks
 
 
 def Median(times):
@@ -222,8 +229,7 @@ def main():
     results = []  # (label, size, {name: median seconds}, {name: peak bytes}, rounds, kind)
     for label, kind, size, rounds, peer_rounds in plan:
         input_path = Generate(build, data, kind, size, args.seed)
-        CheckOutputs(commands, input_path, env)
-        peaks = {name: PeakRss(commands[name], input_path, env, work) for name in TIMED}
+        peaks = CheckAndMeasure(commands, input_path, env, work)
         times = {name: [] for name in TIMED}
         for r in range(rounds):
             names = TIMED if r < peer_rounds else [TOOL, FLOOR, TR]
