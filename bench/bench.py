@@ -7,13 +7,14 @@ gives its peak resident memory, and checks that filterconv, the plain
 implementation, the awk program and the Python script gave the same bytes.
 Then it times whole processes: several rounds, each running every command
 once (the slow awk and Python versions only in the first rounds on large
-inputs), the order turning by one each round so that the machine's noise
-falls on all alike. It prints the medians, the ratios and whether each goal
+inputs), in an order shuffled afresh each round so that the machine's noise,
+and what one run leaves behind for the next, falls on all alike. It prints the medians, the ratios and whether each goal
 is met."""
 
 import argparse
 import filecmp
 import os
+import random
 import shutil
 import statistics
 import subprocess
@@ -231,10 +232,11 @@ def main():
         input_path = Generate(build, data, kind, size, args.seed)
         peaks = CheckAndMeasure(commands, input_path, env, work)
         times = {name: [] for name in TIMED}
+        order = random.Random(args.seed)
         for r in range(rounds):
-            names = TIMED if r < peer_rounds else [TOOL, FLOOR, TR]
-            for i in range(len(names)):
-                name = names[(r + i) % len(names)]
+            names = list(TIMED if r < peer_rounds else [TOOL, FLOOR, TR])
+            order.shuffle(names)
+            for name in names:
                 argv, stdin, stdout = commands[name].Prepare(input_path)
                 times[name].append(Spawn(argv, stdin, stdout, env))
                 commands[name].Clean()
@@ -248,7 +250,7 @@ def main():
         os.path.join(build, 'filterconv'), commands[TR].argv[0], commands[AWK].argv[0],
         commands[PYTHON].argv[0]))
     print()
-    print('Whole-process wall time, median of the rounds (commands alternating; rounds: '
+    print('Whole-process wall time, median of the rounds (commands in a new order each round; rounds: '
           'all commands / awk and python); filterconv / other: below 1 means filterconv is faster.')
     print()
     rows = []
@@ -283,6 +285,10 @@ def main():
     if '64 MiB' in by_label:
         m = by_label['64 MiB'][2]
         Goal('64 MiB file, filterconv / tr', m[TOOL] / m[TR], 2)
+        print('  [info] 64 MiB file, C floor / tr: %.2f and filterconv / C floor: %.2f (the floor '
+              'holds the whole file and flushes the new one to disk, as a safe rewrite must; '
+              'tr streams through a small buffer and flushes nothing)' % (
+                  m[FLOOR] / m[TR], m[TOOL] / m[FLOOR]))
         Goal('64 MiB file, awk / filterconv', m[AWK] / m[TOOL], 10, at_most=False)
         Goal('64 MiB file, python / filterconv', m[PYTHON] / m[TOOL], 10, at_most=False)
         if '256 MiB' in by_label:
