@@ -8,8 +8,8 @@ implementation, the awk program and the Python script gave the same bytes.
 Then it times whole processes: several rounds, each running every command
 once (the slow awk and Python versions only in the first rounds on large
 inputs), in an order shuffled afresh each round so that the machine's noise,
-and what one run leaves behind for the next, falls on all alike. It prints the medians, the ratios and whether each goal
-is met."""
+and what one run leaves behind for the next, falls on all alike. It prints
+the medians, the ratios and whether each goal is met."""
 
 import argparse
 import filecmp
