@@ -41,7 +41,7 @@ PLANS = {
         ('1 MiB', 'labelled', MiB, 31, 31),
         ('64 MiB', 'labelled', 64 * MiB, 9, 3),
         ('256 MiB', 'labelled', 256 * MiB, 5, 1),
-    ] + [(label % size, kind, mib * MiB, 5, 1) for label, kind in PATHOLOGICAL
+    ] + [(label % size, kind, mib * MiB, 7, 1) for label, kind in PATHOLOGICAL
          for size, mib in (('16 MiB', 16), ('64 MiB', 64))],
     'quick': [
         ('200 B', 'labelled', 200, 101, 101),
