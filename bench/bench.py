@@ -240,6 +240,8 @@ def main():
                 argv, stdin, stdout = commands[name].Prepare(input_path)
                 times[name].append(Spawn(argv, stdin, stdout, env))
                 commands[name].Clean()
+        if os.path.getsize(input_path) != size:
+            sys.exit('%s changed while it was timed: a command wrote into it' % input_path)
         medians = {name: Median(t) for name, t in times.items()}
         results.append((label, size, medians, peaks, '%d/%d' % (rounds, peer_rounds), kind))
         print('%-22s checked identical, timed %d rounds: filterconv %s' % (
