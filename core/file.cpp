@@ -1,5 +1,7 @@
 #include "core/file.h"
 
+#include <cstring>
+
 #include "core/platform.h"
 
 namespace {
@@ -49,11 +51,11 @@ void ReplaceStateDeleter::operator()(ReplaceState* s) const {
   platform::DeleteReplace(s);
 }
 
-FileReplacer::FileReplacer(const String& path) {
+FileReplacer::FileReplacer(const String& path) : buffer_(new char[kBufferSize]) {
   // The buffer comes first: from the temporary file's creation to its rename
   // nothing is allocated, so running out of memory, which is fatal and
-  // unwinds nothing, cannot leave the temporary file behind.
-  buffer_.reserve(kBufferSize);
+  // unwinds nothing, cannot leave the temporary file behind. It is left
+  // uninitialised: a small output touches only the pages it fills.
   state_.reset(platform::BeginReplace(path));
 }
 
@@ -61,24 +63,27 @@ FileReplacer::~FileReplacer() = default;
 
 void FileReplacer::Put(std::string_view bytes) {
   if (!state_) return;
-  if (buffer_.size() + bytes.size() <= kBufferSize) {
-    buffer_.append(bytes);
+  // Most pieces are a few bytes: copy them into the buffer's free space.
+  if (bytes.size() <= kBufferSize - used_) {
+    std::memcpy(buffer_.get() + used_, bytes.data(), bytes.size());
+    used_ += bytes.size();
     return;
   }
   if (!Flush()) return;
   if (bytes.size() < kBufferSize) {
-    buffer_.append(bytes);
+    std::memcpy(buffer_.get(), bytes.data(), bytes.size());
+    used_ = bytes.size();
   } else if (!platform::WriteReplace(*state_, bytes.data(), bytes.size())) {
     state_.reset();
   }
 }
 
 bool FileReplacer::Flush() {
-  if (!buffer_.empty() && !platform::WriteReplace(*state_, buffer_.data(), buffer_.size())) {
+  if (used_ > 0 && !platform::WriteReplace(*state_, buffer_.get(), used_)) {
     state_.reset();
     return false;
   }
-  buffer_.clear();
+  used_ = 0;
   return true;
 }
 

@@ -70,7 +70,8 @@ class FileReplacer : public OutStream {
   bool Flush();
 
   std::unique_ptr<ReplaceState, ReplaceStateDeleter> state_;  // null once failed or done
-  String buffer_;
+  std::unique_ptr<char[]> buffer_;  // its first used_ bytes wait to be written
+  std::size_t used_ = 0;
 };
 
 // Replaces the file's content with `data` as FileReplacer does.

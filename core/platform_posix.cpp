@@ -2,12 +2,14 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <ctime>
 #include <new>
@@ -38,6 +40,17 @@ bool SyncDirectory(const String& dir) {
   bool ok = ::fsync(fd) == 0;
   ::close(fd);
   return ok;
+}
+
+// Asks for huge pages behind the buffer of `s` when it is large enough to
+// use them. A large text is swept several times; huge pages cut the page
+// faults of filling it and the TLB misses of every sweep. Only a hint: the
+// kernel may ignore it. Call it before the buffer is first written.
+void AdviseHugePages(String& s) {
+  constexpr std::uintptr_t kHugePage = std::uintptr_t(1) << 21;
+  std::uintptr_t begin = (reinterpret_cast<std::uintptr_t>(s.data()) + kHugePage - 1) & ~(kHugePage - 1);
+  std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(s.data()) + s.capacity()) & ~(kHugePage - 1);
+  if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
 }
 
 // Follows symbolic links at `path` to the file they name, which need not
@@ -88,7 +101,9 @@ LoadResult ReadWholeFile(const String& path, String& data) {
       try {
         RecoverableAllocation recoverable;
         std::size_t size = st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0;
-        data.resize(size + 1);  // one spare byte shows whether the file grew
+        data.reserve(size + 1);  // one spare byte shows whether the file grew
+        AdviseHugePages(data);
+        data.resize(size + 1);
         std::size_t got = 0;
         for (;;) {
           if (got == data.size()) data.resize(data.size() * 2);

@@ -14,8 +14,20 @@ std::ptrdiff_t Find(std::string_view s, std::string_view what, std::size_t from)
 
 void Replace(String& s, std::string_view what, std::string_view with) {
   if (what.empty()) return;
+  if (what.size() == 1 && with.size() == 1) {
+    // One byte for another: a plain loop that the compiler makes vector code.
+    const char from = what[0], to = with[0];
+    for (char& c : s) c = c == from ? to : c;
+    return;
+  }
   std::size_t at = s.find(what);
   if (at == String::npos) return;
+  if (with.size() == what.size()) {
+    // Nothing moves: overwrite each occurrence where it stands.
+    for (; at != String::npos; at = s.find(what, at + what.size()))
+      std::memcpy(s.data() + at, with.data(), with.size());
+    return;
+  }
   if (with.size() > what.size()) {
     String out;
     std::size_t from = 0;

@@ -48,6 +48,9 @@ void ForEachPiece(std::string_view s, char delim, bool keep_empty, Fn&& fn) {
   const char* p = s.data();
   const char* end = p + s.size();
   for (;;) {
+    // Empty pieces that are dropped are passed over without a search each.
+    if (!keep_empty)
+      while (p != end && *p == delim) ++p;
     const void* hit = p == end ? nullptr : std::memchr(p, delim, end - p);
     const char* stop = hit ? static_cast<const char*>(hit) : end;
     if (keep_empty || stop != p) fn(std::string_view(p, stop - p));

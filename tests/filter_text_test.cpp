@@ -73,6 +73,17 @@ TEST(FilterTextTest, AgreesWithPlainImplementationOnRandomTexts) {
   }
 }
 
+TEST(FilterTextTest, ValueLineGatheredInPlaceFitsTightTexts) {
+  // The value line is built in the text's own bytes. These texts leave it the
+  // least room: one-byte names, untrimmed values, no final line feed, a
+  // zero byte right behind the last value, a value line as long as the text.
+  const String texts[] = {"A:1",         "A:1\nX:abc",   "\nX:abc",         "T\nX:a\nY:bc",
+                          "A:\nB:\nC:x", String("A:1\nB:2\0Z", 9), "x\nA:b\tc\nB:d",
+                          "Tenant\nA:1\nB:Location2"};
+  for (const String& text : texts)
+    EXPECT_EQ(ConvertFilterText(text), PlainConvertFilterText(text)) << CEscape(text);
+}
+
 TEST(FilterTextTest, BlankInputPutsNothing) {
   ByteOutStream out;
   String text = " \r\n\t";
