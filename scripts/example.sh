@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh cmake make g++ libc6-dev
-cmake -S . -B build-example -DFILTERCONV_TESTS=OFF >/dev/null
+cmake -S . -B build-example -DFILTERCONV_TESTS=OFF -DFILTERCONV_BENCH=OFF >/dev/null
 cmake --build build-example -j"$(nproc)" >/dev/null
 printf 'Tenant record\r\nName: Oak\r\nAge:\t7\r\nTime: 10:30\r\n' > build-example/filter.tmp
 echo "--- filter.tmp before:"; cat -A build-example/filter.tmp
