@@ -219,9 +219,15 @@ ReplaceState* BeginReplace(const String& path) {
   mode_t mode;
   if (exists) {
     mode = st.st_mode & 07777;
-    if (::geteuid() == 0 && ::fchown(state->fd, st.st_uid, st.st_gid) != 0) {
-      DeleteReplace(state.release());
-      return nullptr;
+    if (::geteuid() == 0) {
+      if (::fchown(state->fd, st.st_uid, st.st_gid) != 0) {
+        DeleteReplace(state.release());
+        return nullptr;
+      }
+    } else {
+      // Any other user can keep the group where it is a member of it, so
+      // that those sharing the file through its group keep their access.
+      (void)::fchown(state->fd, static_cast<uid_t>(-1), st.st_gid);
     }
   } else {
     mode_t mask = ::umask(0);

@@ -267,9 +267,10 @@ class EndToEnd(unittest.TestCase):
         self.assertEqual(self.dir.read(), old)
         self.assertOnlyFiles('filter.tmp')
 
-    def run_as_nobody(self):
-        return self.dir.run(prefix=['setpriv', '--reuid=%d' % NOBODY, '--regid=%d' % NOBODY,
-                                    '--clear-groups'])
+    def run_as_nobody(self, groups=()):
+        membership = ['--groups=' + ','.join(map(str, groups))] if groups else ['--clear-groups']
+        return self.dir.run(prefix=['setpriv', '--reuid=%d' % NOBODY, '--regid=%d' % NOBODY]
+                            + membership)
 
     def test_unreadable_file_is_left_as_it_is(self):
         reason = can_drop_privileges()
@@ -311,6 +312,22 @@ class EndToEnd(unittest.TestCase):
         self.assertQuietRun(self.run_as_nobody())
         self.assertEqual(self.dir.read(), b'A:1\n')
         self.assertOnlyFiles('filter.tmp')
+
+    def test_group_of_a_shared_file_is_kept(self):
+        # Run by another member of the file's group, the rewritten file stays
+        # in that group, so the others sharing it keep their access.
+        reason = can_drop_privileges()
+        if reason:
+            self.skipTest(reason)
+        owner, group = 1000, 1234
+        self.dir.write(b'A:1\n')
+        os.chown(self.dir.filter, owner, group)
+        os.chmod(self.dir.filter, 0o660)
+        os.chmod(self.dir.path, 0o777)
+        self.assertQuietRun(self.run_as_nobody(groups=[group]))
+        self.assertEqual(self.dir.read(), b'"A"\n"1"\n')
+        st = os.stat(self.dir.filter)
+        self.assertEqual((st.st_gid, st.st_mode & 0o7777), (group, 0o660))
 
     def test_no_log_file_in_a_normal_run(self):
         self.dir.write(b'A:1\n')
