@@ -13,7 +13,9 @@ bool IsSeparator(char c) {
 }  // namespace
 
 String GetExeFilePath() {
-  return platform::ExecutablePath();
+  // Asked at start-up and again by the routine: read from the system once.
+  static const String path = platform::ExecutablePath();
+  return path;
 }
 
 String GetFileDirectory(std::string_view path) {

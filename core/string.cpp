@@ -22,12 +22,6 @@ void Replace(String& s, std::string_view what, std::string_view with) {
   }
   std::size_t at = s.find(what);
   if (at == String::npos) return;
-  if (with.size() == what.size()) {
-    // Nothing moves: overwrite each occurrence where it stands.
-    for (; at != String::npos; at = s.find(what, at + what.size()))
-      std::memcpy(s.data() + at, with.data(), with.size());
-    return;
-  }
   if (with.size() > what.size()) {
     String out;
     std::size_t from = 0;
