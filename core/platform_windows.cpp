@@ -149,7 +149,8 @@ LoadResult ReadWholeFile(const String& path, String& data) {
     return LoadResult::kFailed;
   try {
     RecoverableAllocation recoverable;
-    data.resize(static_cast<std::size_t>(size.QuadPart) + 1);  // one spare byte shows whether the file grew
+    std::size_t expected = static_cast<std::size_t>(size.QuadPart);
+    data.resize(expected + 1);  // one spare byte shows whether the file grew
     std::size_t got = 0;
     for (;;) {
       if (got == data.size()) data.resize(data.size() * 2);
@@ -157,6 +158,9 @@ LoadResult ReadWholeFile(const String& path, String& data) {
       DWORD n = 0;
       if (!::ReadFile(file.get(), data.data() + got, chunk, &n, nullptr)) return LoadResult::kFailed;
       if (n == 0) {
+        // Fewer bytes than the file held when opened: it was cut short under
+        // us, so what was read is not the file.
+        if (got < expected) return LoadResult::kFailed;
         data.resize(got);
         return LoadResult::kOk;
       }
